@@ -38,7 +38,8 @@ TEST(Options, ComeFromAFileToo) {
     TemporaryFolder folder;
     std::filesystem::create_directory(folder / "updates");
     std::filesystem::permissions(folder.write("key", "sk-1\n"), std::filesystem::perms{0600});
-    const auto file = folder.write("service.json", R"({"upstream": "http://10.0.0.1:8000/v1/", "model": "m",
+    const auto file = folder.write("service.json",
+                                   R"({"upstream": "http://10.0.0.1:8000/v1/chat/completions/", "model": "m",
         "key-file": "key", "names": "office.example,::2", "timeout": 30, "rate": 0, "certificate": "own.pem",
         "appcast": "updates", "parameters": {"temperature": 0}})");
     const auto options = parse({"--model", "other", "--config", file.c_str()});
@@ -69,6 +70,10 @@ TEST(Options, RefuseWhatCannotBeMeant) {
                                     file(R"({"rate": -1})"),
                                     file(R"({"model": 1})"),
                                     file(R"({"parameters": "{}"})"),
+                                    file(R"({"appcast": ""})"),
+                                    file(R"({"appcast": "."})"), // Would serve the file itself.
+                                    file(R"({"certificate": ""})"),
+                                    file(R"({"rate": 1, "rate": 2})"),
                                     missing,
                                     folder.path()};
     std::vector<std::vector<const char*>> cases = {{"--listen", "8443"},
@@ -83,6 +88,9 @@ TEST(Options, RefuseWhatCannotBeMeant) {
                                                    {"--upstream", "http://user:pass@host/v1"},
                                                    {"--upstream", "http://"},
                                                    {"--model", "without upstream"},
+                                                   {"--timeout", "9"},
+                                                   {"--upstream", "http://h/v1", "--model", "\xff"},
+                                                   {"--certificate", ""},
                                                    {"--key-file", missing.c_str()},
                                                    {"--key-file", open.c_str()},
                                                    {"--upstream-authority", open.c_str()},
