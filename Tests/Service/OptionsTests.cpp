@@ -47,7 +47,7 @@ TEST(Options, ComeFromAFileToo) {
     EXPECT_EQ(options.model, "other");
     EXPECT_EQ(options.key, "sk-1");
     EXPECT_EQ(options.names, (std::vector<std::string>{"office.example", "::2"}));
-    EXPECT_EQ(options.timeout.count(), 30);
+    EXPECT_EQ(options.timeout.value().count(), 30);
     EXPECT_EQ(options.rate, 0);
     EXPECT_EQ(options.certificate, folder / "own.pem");
     EXPECT_EQ(options.parameters.at("temperature"), 0);
@@ -87,8 +87,8 @@ TEST(Options, RefuseWhatCannotBeMeant) {
                                                    {"--upstream", "ftp://host"},
                                                    {"--upstream", "http://user:pass@host/v1"},
                                                    {"--upstream", "http://"},
-                                                   {"--model", "without upstream"},
-                                                   {"--timeout", "9"},
+                                                   {"--upstream", "gloss", "--model", "m"},
+                                                   {"--upstream-authority", open.c_str()},
                                                    {"--upstream", "http://h/v1", "--model", "\xff"},
                                                    {"--certificate", ""},
                                                    {"--key-file", missing.c_str()},
