@@ -47,10 +47,22 @@ TEST(Options, ComeFromAFileToo) {
     EXPECT_EQ(options.model, "other");
     EXPECT_EQ(options.key, "sk-1");
     EXPECT_EQ(options.names, (std::vector<std::string>{"office.example", "::2"}));
-    EXPECT_EQ(options.timeout.count(), 30);
+    EXPECT_EQ(options.timeout.value().count(), 30);
     EXPECT_EQ(options.rate, 0);
     EXPECT_EQ(options.certificate, folder / "own.pem");
     EXPECT_EQ(options.parameters.at("temperature"), 0);
+    const auto several = parse({"--config", folder
+                                                .write("several.json", R"({"upstreams": [
+        {"upstream": "https://one.example/v1/", "key-file": "key", "weight": 2},
+        {"upstream": "http://10.0.0.2/v1", "model": "m"}]})")
+                                                .c_str()})
+                             .upstreams;
+    ASSERT_EQ(several.size(), 2U);
+    EXPECT_EQ(several[0].upstream, "https://one.example/v1");
+    EXPECT_EQ(several[0].key, "sk-1");
+    EXPECT_EQ(several[0].weight, 2);
+    EXPECT_EQ(several[1].key, ""); // Nobody gets another's.
+    EXPECT_EQ(several[1].model, "m");
     for (const Setting& setting : settings())
         EXPECT_NE(usage().find("  --" + std::string(setting.name) + " "), std::string::npos) << setting.name;
 }
@@ -63,19 +75,25 @@ TEST(Options, RefuseWhatCannotBeMeant) {
     const auto file = [&](const std::string& json) {
         return folder.write("config" + std::to_string(std::hash<std::string>()(json)), json).string();
     };
-    const std::string badFiles[] = {file("["),
-                                    file("[]"),
-                                    file(R"({"port": 1})"),
-                                    file(R"({"rate": "1"})"),
-                                    file(R"({"rate": -1})"),
-                                    file(R"({"model": 1})"),
-                                    file(R"({"parameters": "{}"})"),
-                                    file(R"({"appcast": ""})"),
-                                    file(R"({"appcast": "."})"), // Would serve the file itself.
-                                    file(R"({"certificate": ""})"),
-                                    file(R"({"rate": 1, "rate": 2})"),
-                                    missing,
-                                    folder.path()};
+    const std::string badFiles[] = {
+        file("["),
+        file("[]"),
+        file(R"({"port": 1})"),
+        file(R"({"rate": "1"})"),
+        file(R"({"rate": -1})"),
+        file(R"({"model": 1})"),
+        file(R"({"parameters": "{}"})"),
+        file(R"({"appcast": ""})"),
+        file(R"({"appcast": "."})"), // Would serve the file itself.
+        file(R"({"certificate": ""})"),
+        file(R"({"rate": 1, "rate": 2})"),
+        file(R"({"upstreams": []})"),
+        file(R"({"upstreams": [{"model": "m"}]})"),
+        file(R"({"upstreams": [{"upstream": "http://h", "rate": 1}]})"),
+        file(R"({"upstreams": [{"upstream": "http://h"}], "model": "m"})"),
+        file(R"({"upstreams": [{"upstream": "http://h"}], "upstream": "http://h"})"),
+        missing,
+        folder.path()};
     std::vector<std::vector<const char*>> cases = {{"--listen", "8443"},
                                                    {"--listen", ":8443"},
                                                    {"--listen", "localhost:"},
@@ -87,8 +105,8 @@ TEST(Options, RefuseWhatCannotBeMeant) {
                                                    {"--upstream", "ftp://host"},
                                                    {"--upstream", "http://user:pass@host/v1"},
                                                    {"--upstream", "http://"},
-                                                   {"--model", "without upstream"},
-                                                   {"--timeout", "9"},
+                                                   {"--upstream", "gloss", "--model", "m"},
+                                                   {"--upstream-authority", open.c_str()},
                                                    {"--upstream", "http://h/v1", "--model", "\xff"},
                                                    {"--certificate", ""},
                                                    {"--key-file", missing.c_str()},
